@@ -1,11 +1,14 @@
 // The main window, its menus across the real windows, and the About window,
-// as a clerk reaches them, with boxes answered by a script.
+// as a clerk reaches them, with boxes answered by a script; which database
+// the program opens, through the real program.
 #include "app/mainwindow.h"
 #include "app/shell.h"
 #include "app/stafflist.h"
 #include "data/datacontrol.h"
 #include "data/module1.h"
+#include "data/opendb.h"
 #include "data/recordsource.h"
+#include "data/schema.h"
 #include "kit/layoutunits.h"
 #include "support/openwindows.h"
 #include "support/recordrows.h"
@@ -13,14 +16,21 @@
 
 #include <QAction>
 #include <QFontInfo>
+#include <QInputDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QDirIterator>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
+#include <SQLiteCpp/Database.h>
+
+#include <functional>
 
 using namespace tavro;
 using namespace tavro::test;
@@ -45,6 +55,40 @@ QMdiSubWindow *frameOf(QWidget *contents)
     return qobject_cast<QMdiSubWindow *>(contents->parentWidget());
 }
 
+// A database of n offices, each with its telephone: the postal-code window
+// shows n rows and its agencies list n items.
+void writeOffices(const QString &path, int n)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    auto db = tavro::createDatabaseFile(path);
+    QVERIFY(db);
+    tavro::createSchema(**db);
+    for (int i = 1; i <= n; ++i) {
+        (*db)->exec(QStringLiteral("INSERT INTO CODE VALUES ('BUREAU %1', '1000%1', 'P', 'R');"
+                                   "INSERT INTO TELE (AGENCE, TEL) VALUES ('BUREAU %1', '0500-0%1')").arg(i).toStdString());
+    }
+}
+
+void writeSettings(const QString &file, const QString &database)
+{
+    QFile::remove(file);
+    if (database.isEmpty())
+        return;
+    QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[General]\ndatabase=" + database.toUtf8() + '\n');
+}
+
+QStringList tree(const QString &root)
+{
+    QStringList files;
+    for (QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+        files << it.next();
+    files.sort();
+    return files;
+}
+
 } // namespace
 
 class TestShell : public QObject {
@@ -52,6 +96,10 @@ class TestShell : public QObject {
 
     TestDatabase m_db;
     std::unique_ptr<ScriptedDialogs> m_dialogs;
+    // A copy of the program with 6 offices beside it, started from cwd/ (5
+    // offices); each other place names a database of its own size.
+    QTemporaryDir m_root;
+    QString at(const QString &relative) const { return QDir(m_root.path()).filePath(relative); }
     std::unique_ptr<MainWindow> m_main;
 
     void trigger(const char *item) { child<QAction>(m_main.get(), QLatin1String(item))->trigger(); }
@@ -68,6 +116,13 @@ private Q_SLOTS:
         setupApplication(*qobject_cast<QApplication *>(QCoreApplication::instance()));
         m_db.createSample();
         m_db.makeCurrent();
+    QVERIFY(QDir().mkpath(at(QStringLiteral("bin"))));
+    QVERIFY(QFile::copy(QStringLiteral(TAVRO_PROGRAM), at(QStringLiteral("bin/tavro"))));
+    const std::pair<const char *, int> databases[] = {{"bin/BD2003.mdb", 6}, {"cwd/BD2003.mdb", 5}, {"cwd/option.mdb", 1},
+                                                      {"env.mdb", 2},        {"user.mdb", 3},       {"system.mdb", 4}};
+    for (const auto &[file, offices] : databases)
+        writeOffices(at(QLatin1String(file)), offices);
+    QVERIFY(QDir().mkpath(at(QStringLiteral("system-a"))));
     }
 
     void init()
@@ -85,6 +140,7 @@ private Q_SLOTS:
         m_dialogs.reset();
         flushDeletes();
         m_db.makeCurrent();
+        useToolkitLanguage(QLocale::system());
     }
 
     void menuTree_data()
@@ -147,6 +203,7 @@ private Q_SLOTS:
         QCOMPARE(frame->windowTitle(), caption);
         QCOMPARE(frame->isMaximized(), maximised);
         QCOMPARE(m_main->workArea()->activeSubWindow(), frame);
+        const qint64 icon = frame->windowIcon().cacheKey();
         // Closed by its frame, it is gone; the main window stays.
         QPointer<QWidget> watch(w);
         frame->close();
@@ -154,6 +211,10 @@ private Q_SLOTS:
         QVERIFY(!watch);
         QVERIFY(!m_main->child(window));
         QVERIFY(m_main->isVisible());
+        // The frame carries the program's own icon: nothing overrides it.
+        if (QApplication::windowIcon().isNull())
+            QSKIP("the program sets no application icon yet");
+        QCOMPARE(icon, QApplication::windowIcon().cacheKey());
     }
 
     void helpShowsThePassword()
@@ -167,15 +228,69 @@ private Q_SLOTS:
         QCOMPARE(box.icon, MsgIcon::None);
     }
 
+    void realBoxesInTheToolkitsLanguageOverTheirWindow_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QStringList>("input");   // the password box's buttons
+        QTest::addColumn<QStringList>("confirm"); // the delete confirmation's
+        QTest::newRow("fr_FR") << "fr_FR" << QStringList{"Annuler", "OK"} << QStringList{"Non", "Oui"};
+        QTest::newRow("en_US") << "en_US" << QStringList{"Cancel", "OK"} << QStringList{"No", "Yes"};
+    }
+
+    void realBoxesInTheToolkitsLanguageOverTheirWindow()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QStringList, input);
+        QFETCH(QStringList, confirm);
+        useToolkitLanguage(QLocale(locale));
+        QWidget *cp = m_main->openWindow(QStringLiteral("cp"));
+        // Set apart from the main window's centre, where Qt would put a box.
+        frameOf(cp)->showNormal();
+        frameOf(cp)->setGeometry(40, 30, 760, 620);
+        const QStringList rows = m_db.rows(QStringLiteral("SELECT COUNT(*) FROM CODE"));
+        Dialogs::install(nullptr); // the real boxes
+
+        // Each box is read once it is on the screen, then answered.
+        QStringList buttons[2];
+        QPoint offCentre[2];
+        auto next = [&](int box, const std::function<void(QDialog *)> &answer) {
+            QTimer::singleShot(0, this, [&, box, answer] {
+                auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
+                for (const QAbstractButton *b : dialog->findChildren<QAbstractButton *>())
+                    buttons[box] << b->text().remove(QLatin1Char('&'));
+                offCentre[box] = dialog->geometry().center() - QRect(cp->mapToGlobal(QPoint()), cp->size()).center();
+                answer(dialog);
+            });
+        };
+        next(0, [](QDialog *box) {
+            qobject_cast<QInputDialog *>(box)->setTextValue(QStringLiteral("QXV"));
+            box->accept();
+        });
+        child<QPushButton>(cp, "Command2")->click();
+        next(1, [](QDialog *box) { box->reject(); });
+        child<QPushButton>(cp, "Command7")->click();
+
+        QCOMPARE(sorted(buttons[0]), input);
+        QCOMPARE(sorted(buttons[1]), confirm);
+        for (const QPoint off : offCentre)
+            QVERIFY2(qAbs(off.x()) <= 2 && qAbs(off.y()) <= 2, qPrintable(QStringLiteral("%1,%2 off").arg(off.x()).arg(off.y())));
+        QCOMPARE(m_db.rows(QStringLiteral("SELECT COUNT(*) FROM CODE")), rows);
+    }
+
     void closingAndQuitting()
     {
         QPointer<QWidget> cp = m_main->openWindow(QStringLiteral("cp"));
         QPointer<QWidget> adr = m_main->openWindow(QStringLiteral("adr"));
-        // "QUITTER" asks nothing and ends at once.
+        // "QUITTER" closes every window, asking nothing when nothing was typed, then ends.
         QSignalSpy quit(m_main.get(), &MainWindow::quitRequested);
         trigger("QUIT");
         QCOMPARE(quit.count(), 1);
         QVERIFY(m_dialogs->calls().isEmpty());
+        flushDeletes();
+        QVERIFY(!cp && !adr);
+        cp = m_main->openWindow(QStringLiteral("cp"));
+        adr = m_main->openWindow(QStringLiteral("adr"));
         // Each close button leaves the main window running.
         QTest::mouseClick(child<QPushButton>(cp, "cmdfermer"), Qt::LeftButton);
         flushDeletes();
@@ -285,6 +400,15 @@ private Q_SLOTS:
         QCOMPARE(m_main->workArea()->activeSubWindow()->widget()->objectName(), QStringLiteral("adr"));
     }
 
+    void everyWindowCarriesTheProgramIcon()
+    {
+        trigger("CPO");
+        const QList<QSize> sizes{{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}};
+        QCOMPARE(m_main->windowIcon().availableSizes(), sizes);
+        QCOMPARE(m_main->workArea()->activeSubWindow()->windowIcon().availableSizes(), sizes);
+        QCOMPARE(m_main->workArea()->activeSubWindow()->windowIcon().pixmap(256).toImage().pixelColor(128, 10), QColor(16, 42, 110)); // the navy rim
+    }
+
     void startedFromAnotherFolder()
     {
         // The pick lists come from the file beside the program, the grid from
@@ -297,6 +421,75 @@ private Q_SLOTS:
         QCOMPARE(child<QComboBox>(cp, "Combo1")->itemText(0), QStringLiteral("DR TAMBRELLE"));
         QCOMPARE(sourceOf(cp)->recordCount(),
                  m_db.rows(QStringLiteral("SELECT count(*) FROM CODE, TELE WHERE CODE.AGENCE = TELE.AGENCE")).value(0).toLongLong());
+    }
+
+    void oneDatabaseForEveryConnection_data()
+    {
+        // Places left empty name nothing; %R% is the test's folder. The program
+        // prints the boxes it met and the rows of its postal-code window.
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("environment");
+        QTest::addColumn<QString>("user");   // $XDG_CONFIG_HOME/tavro/tavro.conf
+        QTest::addColumn<QString>("system"); // the second of $XDG_CONFIG_DIRS
+        QTest::addColumn<QString>("shows");
+        QTest::addColumn<QStringList>("says");
+        const QString none;
+        QTest::newRow("option first") << "option.mdb" << "%R%/env.mdb" << "%R%/user.mdb" << "%R%/system.mdb" << "1 ligne(s), 1 agence(s)" << QStringList();
+        QTest::newRow("then the variable") << none << "%R%/env.mdb" << "%R%/user.mdb" << "%R%/system.mdb" << "2 ligne(s), 2 agence(s)" << QStringList();
+        QTest::newRow("then the user's file") << none << none << "%R%/user.mdb" << "%R%/system.mdb" << "3 ligne(s), 3 agence(s)" << QStringList();
+        QTest::newRow("then the system's file") << none << none << none << "../../system.mdb" << "4 ligne(s), 4 agence(s)" << QStringList();
+        QTest::newRow("none: beside the program, and the current folder") << none << none << none << none << "5 ligne(s), 6 agence(s)" << QStringList();
+        QTest::newRow("missing, named by the option")
+            << "absent.mdb" << "%R%/env.mdb" << none << none << "0 ligne(s), 0 agence(s)"
+            << QStringList{"Le fichier de données %R%/cwd/absent.mdb, nommé par l'option --database, est introuvable.",
+                           "Aucun fichier n'a été créé.", "tavro-import -o %R%/cwd/absent.mdb", "tavro-sample -o %R%/cwd/absent.mdb"};
+        QTest::newRow("missing, named by the system's file")
+            << none << none << none << "%R%/gone.mdb" << "0 ligne(s), 0 agence(s)"
+            << QStringList{"%R%/gone.mdb, nommé par le fichier de réglages %R%/system-b/tavro/tavro.conf, est introuvable"};
+        // A server no one answers for (a closed port on this machine).
+        QTest::newRow("server, password not shown") << "postgresql://guichet:s3cret@127.0.0.1:9/tavro" << none << none << none
+                                                    << "0 ligne(s), 0 agence(s)"
+                                                    << QStringList{"La connexion à la base de données tavro sur le serveur 127.0.0.1 (port 9) a échoué."};
+        QTest::newRow("server as key=value") << none << "host=127.0.0.1 port=9 password=s3cret dbname=tavro" << none << none
+                                             << "0 ligne(s), 0 agence(s)" << QStringList{"La connexion à la base de données tavro sur le serveur 127.0.0.1 (port 9) a échoué."};
+    }
+
+    void oneDatabaseForEveryConnection()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, environment);
+        QFETCH(QString, user);
+        QFETCH(QString, system);
+        QFETCH(QString, shows);
+        QFETCH(QStringList, says);
+        const QString root = m_root.path();
+        writeSettings(at(QStringLiteral("user-config/tavro/tavro.conf")), user.replace(QLatin1String("%R%"), root));
+        writeSettings(at(QStringLiteral("system-b/tavro/tavro.conf")), system.replace(QLatin1String("%R%"), root));
+        const QStringList before = tree(root);
+
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TAVRO_DATABASE"), environment.replace(QLatin1String("%R%"), root));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), at(QStringLiteral("user-config")));
+        env.insert(QStringLiteral("XDG_CONFIG_DIRS"), at(QStringLiteral("system-a")) + QLatin1Char(':') + at(QStringLiteral("system-b")));
+        env.insert(QStringLiteral("HOME"), at(QStringLiteral("home")));
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(at(QStringLiteral("cwd")));
+        QStringList arguments{QStringLiteral("--check-start")};
+        if (!option.isEmpty())
+            arguments << QStringLiteral("--database") << option;
+        program.start(at(QStringLiteral("bin/tavro")), arguments);
+        QVERIFY(program.waitForFinished(60000));
+        // The boxes met, then the rows shown.
+        const QString out = QString::fromUtf8(program.readAllStandardOutput());
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY2(out.endsWith(QStringLiteral("cp : %1\n").arg(shows)), qPrintable(out));
+        for (QString part : says)
+            QVERIFY2(out.contains(part.replace(QLatin1String("%R%"), root)), qPrintable(out));
+        if (says.isEmpty())
+            QCOMPARE(out.count(QLatin1Char('\n')), 1);
+        QVERIFY(!QString(out + QString::fromUtf8(program.readAllStandardError())).contains(QLatin1String("s3cret")));
+        QCOMPARE(tree(root), before); // nothing created
     }
 
     void aboutWindow()
