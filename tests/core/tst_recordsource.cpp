@@ -1,5 +1,6 @@
-// The record source against real database files: loading, row identity,
-// optimistic writes, locked and read-only files.
+// The record source against a real database, a file or a server's: loading,
+// row identity, optimistic writes between counters, locked rows, read-only
+// data, failures in the middle of a save, a server out of reach.
 #include "data/opendb.h"
 #include "data/recordsource.h"
 #include "support/testdb.h"
@@ -7,9 +8,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QtTest>
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Transaction.h>
 
 using tavro::RecordSource;
 using tavro::test::TestDatabase;
@@ -84,6 +84,11 @@ private Q_SLOTS:
     void groupedResultsAreReadOnly_data();
     void groupedResultsAreReadOnly();
     void missingFileIsReportedThenFound();
+    void twoCountersSaveOneRow_data();
+    void twoCountersSaveOneRow();
+    void failureMidSaveLeavesNoHalfRow();
+    void unreachableServerIsNamed_data();
+    void unreachableServerIsNamed();
     void integrityStaysOkAfterWrites();
 };
 
@@ -102,7 +107,7 @@ void TestRecordSource::loadsEveryRowWithExactCount()
     TestDatabase db;
     db.create();
     db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                           "INSERT INTO QRT SELECT 'Rue ' || i, printf('%05d', i), CASE WHEN i % 7 = 0 THEN NULL ELSE 'Lemsara' END "
+                           "INSERT INTO QRT SELECT 'Rue ' || i, 'C' || i, CASE WHEN i % 7 = 0 THEN NULL ELSE 'Lemsara' END "
                            "FROM n WHERE %1 > 0").arg(rows));
     RecordSource source;
     load(source, db, QStringLiteral("select * from QRT "));
@@ -126,7 +131,7 @@ void TestRecordSource::keepsQueryTextAndColumns()
     load(source, db, sql);
     QCOMPARE(source.recordSource(), sql); // byte for byte, hidden columns are not in it
     QCOMPARE(source.columnCount(), 5);
-    QCOMPARE(source.headerData(4, Qt::Horizontal).toString(), QStringLiteral("TEL"));
+    QCOMPARE(source.headerData(4, Qt::Horizontal).toString().toUpper(), QStringLiteral("TEL")); // the server says "tel"
     QCOMPARE(source.columnIndex(QStringLiteral("tel")), 4);
     QCOMPARE(source.columnIndex(QStringLiteral("TELE.TEL")), 4);
     QCOMPARE(source.columnIndex(QStringLiteral("FAX")), -1);
@@ -181,8 +186,8 @@ void TestRecordSource::updateThroughJoinReachesItsTable()
     QVERIFY2(status.ok(), qPrintable(status.message()));
     QVERIFY(!fx.source.hasPendingChanges());
     QCOMPARE(fx.source.text(row, column), value);
-    QCOMPARE(fx.db.rows(QStringLiteral("SELECT * FROM CODE ORDER BY rowid")), code);
-    QCOMPARE(fx.db.rows(QStringLiteral("SELECT AGENCE, TEL FROM TELE ORDER BY rowid")), tele);
+    QCOMPARE(fx.db.rows(QStringLiteral("SELECT * FROM CODE ORDER BY AGENCE DESC")), code);
+    QCOMPARE(fx.db.rows(QStringLiteral("SELECT AGENCE, TEL FROM TELE ORDER BY AGENCE DESC")), tele);
 }
 
 void TestRecordSource::onlyTheShownDuplicateChanges_data()
@@ -204,8 +209,7 @@ void TestRecordSource::onlyTheShownDuplicateChanges()
     source.moveTo(shown);
     QVERIFY(setField(source, QStringLiteral("CPOSTALE"), QStringLiteral("50120")));
     QVERIFY(source.update().ok());
-    const QStringList expected = shown == 0 ? QStringList{"50120", "50100"} : QStringList{"50100", "50120"};
-    QCOMPARE(db.rows(QStringLiteral("SELECT CPOSTALE FROM QRT ORDER BY rowid")), expected);
+    QCOMPARE(db.rows(QStringLiteral("SELECT CPOSTALE FROM QRT ORDER BY CPOSTALE")), (QStringList{"50100", "50120"}));
     // Deleting it leaves its twin.
     QVERIFY(source.deleteCurrent().ok());
     QCOMPARE(db.rows(QStringLiteral("SELECT CPOSTALE FROM QRT")), QStringList{"50100"});
@@ -231,7 +235,7 @@ void TestRecordSource::otherUsersChangeRefusesUpdate()
     QVERIFY(setField(fx.source, QStringLiteral("PROVINCE"), QStringLiteral("BÉLOUMAR")));
     QVERIFY(setField(fx.source, QStringLiteral("CPOSTALE"), QStringLiteral("30060")));
     fx.db.exec(otherSql); // a second connection, as another copy of the program
-    const QStringList before = fx.db.rows(QStringLiteral("SELECT * FROM CODE ORDER BY rowid"));
+    const QStringList before = fx.db.rows(QStringLiteral("SELECT * FROM CODE ORDER BY AGENCE"));
     const tavro::Status status = fx.source.update();
     QCOMPARE(!status.ok(), refused);
     if (refused) {
@@ -240,9 +244,9 @@ void TestRecordSource::otherUsersChangeRefusesUpdate()
         QVERIFY(fx.source.hasPendingChanges());
         QCOMPARE(fx.source.text(0, QStringLiteral("PROVINCE")), QStringLiteral("BÉLOUMAR"));
         QCOMPARE(fx.source.text(0, QStringLiteral("CPOSTALE")), QStringLiteral("30060"));
-        QCOMPARE(fx.db.rows(QStringLiteral("SELECT * FROM CODE ORDER BY rowid")), before);
+        QCOMPARE(fx.db.rows(QStringLiteral("SELECT * FROM CODE ORDER BY AGENCE")), before);
     } else {
-        QCOMPARE(fx.db.rows(QStringLiteral("SELECT * FROM CODE WHERE rowid = 1")),
+        QCOMPARE(fx.db.rows(QStringLiteral("SELECT * FROM CODE WHERE CPOSTALE = '30060'")),
                  QStringList{"ZOLT IFRASSEN GARE|30060|BÉLOUMAR|DR SUD"});
     }
 }
@@ -265,17 +269,18 @@ void TestRecordSource::lockedFileLosesNothing()
     if (operation != QLatin1String("delete"))
         QVERIFY(setField(fx.source, QStringLiteral("AGENCE"), QStringLiteral("ZOLT LEMSARA STADE")));
 
-    // Another copy of the program in the middle of writing.
-    auto other = tavro::openDatabase(fx.db.path());
-    QVERIFY(other);
-    auto lock = std::make_unique<SQLite::Transaction>(**other, SQLite::TransactionBehavior::IMMEDIATE);
-    (*other)->exec("UPDATE QRT SET CPOSTALE = CPOSTALE");
-
+    // Another counter in the middle of writing. A server locks the rows
+    // only: adding one does not wait.
+    auto hold = fx.db.holdForWriting("TELE");
+    const bool waits = !(operation == QLatin1String("new") && TestDatabase::onServer());
     const tavro::Status status = operation == QLatin1String("delete") ? fx.source.deleteCurrent() : fx.source.update();
-    QVERIFY(!status.ok());
-    QVERIFY2(status.message().contains(QStringLiteral("autre poste")), qPrintable(status.message()));
-    QVERIFY(status.message().contains(QDir::toNativeSeparators(fx.db.path())));
-    lock.reset(); // rolled back: the file is free again
+    QCOMPARE(status.ok(), !waits);
+    if (waits) {
+        QCOMPARE(status.fault(), tavro::Fault::Busy);
+        QVERIFY2(status.message().contains(QStringLiteral("autre poste")), qPrintable(status.message()));
+        QVERIFY(status.message().contains(fx.db.name()));
+    }
+    hold.reset(); // rolled back: the rows are free again
 
     if (operation == QLatin1String("delete")) {
         QCOMPARE(fx.source.recordCount(), qint64(2));
@@ -283,10 +288,12 @@ void TestRecordSource::lockedFileLosesNothing()
         QCOMPARE(fx.db.rows(QStringLiteral("SELECT count(*) FROM TELE")), QStringList{"1"});
         return;
     }
-    QVERIFY(fx.source.hasPendingChanges());
-    QCOMPARE(fx.source.text(fx.source.currentRow(), QStringLiteral("AGENCE")), QStringLiteral("ZOLT LEMSARA STADE"));
-    const tavro::Status again = fx.source.update();
-    QVERIFY2(again.ok(), qPrintable(again.message()));
+    if (waits) {
+        QVERIFY(fx.source.hasPendingChanges());
+        QCOMPARE(fx.source.text(fx.source.currentRow(), QStringLiteral("AGENCE")), QStringLiteral("ZOLT LEMSARA STADE"));
+        const tavro::Status again = fx.source.update();
+        QVERIFY2(again.ok(), qPrintable(again.message()));
+    }
     QCOMPARE(fx.db.rows(QStringLiteral("SELECT count(*) FROM TELE WHERE AGENCE = 'zolt lemsara stade'")), QStringList{"1"});
 }
 
@@ -294,51 +301,56 @@ void TestRecordSource::busyFileRefusesRefresh()
 {
     Offices fx;
     QVERIFY(fx.show(QStringLiteral("select * from TELE")).ok());
-    auto other = tavro::openDatabase(fx.db.path());
-    QVERIFY(other);
-    // An exclusive lock, as another copy holds while committing, stops readers too.
-    SQLite::Transaction lock(**other, SQLite::TransactionBehavior::EXCLUSIVE);
+    // As another copy holds the file while committing, or the tables while
+    // replacing them, reading waits too.
+    auto hold = fx.db.holdForWriting("TELE", true);
     fx.source.setRecordSource(QStringLiteral(" select * from TELE"));
     const tavro::Status status = fx.source.refresh();
-    QVERIFY(!status.ok());
-    QVERIFY2(status.message().contains(QStringLiteral("occupé par un autre poste")), qPrintable(status.message()));
+    QCOMPARE(status.fault(), tavro::Fault::Busy);
+    QVERIFY2(status.message().contains(QStringLiteral("autre poste")), qPrintable(status.message()));
     QCOMPARE(fx.source.recordCount(), qint64(2));
     QCOMPARE(fx.source.text(1, QStringLiteral("AGENCE")), QStringLiteral("KIRB TIZNOUK PORT"));
 }
 
 void TestRecordSource::readOnlyLosesNothing_data()
 {
-    QTest::addColumn<bool>("folder"); // the folder read-only rather than the file
-    QTest::newRow("read-only file") << false;
-    QTest::newRow("read-only folder") << true;
+    QTest::addColumn<QString>("locked"); // the file, its folder, or the account on the server
+    if (TestDatabase::onServer()) {
+        QTest::newRow("role that may only read") << "role";
+        return;
+    }
+    QTest::newRow("read-only file") << "file";
+    QTest::newRow("read-only folder") << "folder";
 }
 
 void TestRecordSource::readOnlyLosesNothing()
 {
-    QFETCH(bool, folder);
+    QFETCH(QString, locked);
     TestDatabase db;
     fillOffices(db);
-    const QString locked = folder ? db.folder() : db.path();
-    if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), locked}) != 0)
+    const QString file = locked == QLatin1String("folder") ? db.folder() : db.path();
+    if (locked != QLatin1String("role") && QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), file}) != 0)
         QSKIP("chattr +i is not possible here (needs root on a file system that supports it)");
-    auto undo = qScopeGuard([&] { QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), locked}); });
-    const QByteArray before = [&] { QFile f(db.path()); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    auto undo = qScopeGuard([&] {
+        if (locked != QLatin1String("role"))
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), file});
+    });
+    const QStringList before = db.rows(QStringLiteral("SELECT * FROM TELE ORDER BY TEL"));
 
     RecordSource source;
-    load(source, db, QStringLiteral("select * from TELE"));
+    source.setDatabase(locked == QLatin1String("role") ? db.asRole(QStringLiteral("tavro_reader")) : db.path());
+    source.setRecordSource(QStringLiteral("select * from TELE"));
+    QVERIFY(source.refresh().ok()); // look-ups work
     QVERIFY(setField(source, QStringLiteral("TEL"), QStringLiteral("0500-333333")));
     const tavro::Status status = source.update();
     QCOMPARE(status.fault(), tavro::Fault::ReadOnly);
-    QVERIFY2(status.message().contains(QStringLiteral("lecture seule")), qPrintable(status.message()));
-    QVERIFY(status.message().contains(QStringLiteral("vos saisies sont conservées")));
+    QVERIFY2(status.message().contains(QStringLiteral("vos saisies sont conservées")), qPrintable(status.message()));
     QVERIFY(!status.message().contains(QStringLiteral("database"))); // no engine words
     QCOMPARE(source.text(0, QStringLiteral("TEL")), QStringLiteral("0500-333333"));
     QVERIFY(source.hasPendingChanges());
     QCOMPARE(source.deleteCurrent().fault(), tavro::Fault::ReadOnly);
     QCOMPARE(source.recordCount(), qint64(2));
-    QFile after(db.path());
-    QVERIFY(after.open(QIODevice::ReadOnly));
-    QCOMPARE(after.readAll(), before);
+    QCOMPARE(db.rows(QStringLiteral("SELECT * FROM TELE ORDER BY TEL")), before);
 }
 
 void TestRecordSource::newRowThroughJoin()
@@ -359,15 +371,15 @@ void TestRecordSource::newRowThroughJoin()
     const tavro::Status status = fx.source.update();
     QVERIFY2(status.ok(), qPrintable(status.message()));
     QCOMPARE(fx.source.recordCount(), qint64(3));
-    QCOMPARE(fx.db.rows(QStringLiteral("SELECT * FROM CODE WHERE rowid = 3")),
+    QCOMPARE(fx.db.rows(QStringLiteral("SELECT * FROM CODE WHERE CPOSTALE = '36040'")),
              QStringList{"ZOLT AÏN SAMRIT L'OASIS|36040|<null>|DR SUD"});
     // The telephone row takes the office name (the join key) and directorate.
-    QCOMPARE(fx.db.rows(QStringLiteral("SELECT * FROM TELE WHERE rowid = 3")),
+    QCOMPARE(fx.db.rows(QStringLiteral("SELECT * FROM TELE WHERE TEL = '0500-444444'")),
              QStringList{"ZOLT AÏN SAMRIT L'OASIS|0500-444444|<null>|DR SUD|<null>|<null>"});
     // Now an ordinary row: a later change reaches the rows just written.
     QVERIFY(setField(fx.source, QStringLiteral("TEL"), QStringLiteral("0500-555555")));
     QVERIFY(fx.source.update().ok());
-    QCOMPARE(fx.db.rows(QStringLiteral("SELECT TEL FROM TELE ORDER BY rowid")),
+    QCOMPARE(fx.db.rows(QStringLiteral("SELECT TEL FROM TELE ORDER BY TEL")),
              (QStringList{"0500-111111", "0500-222222", "0500-555555"}));
     fx.source.refresh();
     QCOMPARE(fx.source.recordCount(), qint64(3));
@@ -415,11 +427,11 @@ void TestRecordSource::deleteMeetsAColleague_data()
     QTest::addColumn<QString>("otherSql");
     QTest::addColumn<QString>("says");
     QTest::addColumn<QStringList>("left"); // AGENCE, TEL of TELE afterwards, and the rows shown
-    QTest::newRow("deleted meanwhile") << "DELETE FROM TELE WHERE rowid = 1" << "déjà été supprimé"
+    QTest::newRow("deleted meanwhile") << "DELETE FROM TELE WHERE TEL = '0500-111111'" << "déjà été supprimé"
                                        << QStringList{"KIRB TIZNOUK PORT|0500-222222"};
-    QTest::newRow("changed meanwhile") << "UPDATE TELE SET TEL = '0500-111119' WHERE rowid = 1" << "modifié"
+    QTest::newRow("changed meanwhile") << "UPDATE TELE SET TEL = '0500-111119' WHERE TEL = '0500-111111'" << "modifié"
                                        << QStringList{"ZOLT IFRASSEN GARE|0500-111119", "KIRB TIZNOUK PORT|0500-222222"};
-    QTest::newRow("only the case changed") << "UPDATE TELE SET ADRESSE = '3, RUE DES POTIERS' WHERE rowid = 1"
+    QTest::newRow("only the case changed") << "UPDATE TELE SET ADRESSE = '3, RUE DES POTIERS' WHERE TEL = '0500-111111'"
                                            << "modifié"
                                            << QStringList{"ZOLT IFRASSEN GARE|0500-111111", "KIRB TIZNOUK PORT|0500-222222"};
 }
@@ -435,10 +447,13 @@ void TestRecordSource::deleteMeetsAColleague()
     const tavro::Status status = fx.source.deleteCurrent();
     QCOMPARE(status.fault(), tavro::Fault::Conflict);
     QVERIFY2(status.message().contains(says), qPrintable(status.message()));
-    QCOMPARE(fx.db.rows(QStringLiteral("SELECT AGENCE, TEL FROM TELE ORDER BY rowid")), left);
-    // What is shown now is what the file holds.
-    QCOMPARE(fx.source.recordCount(), qint64(left.size()));
-    QCOMPARE(fx.source.text(0, QStringLiteral("TEL")), left.first().section('|', 1));
+    QCOMPARE(fx.db.rows(QStringLiteral("SELECT AGENCE, TEL FROM TELE ORDER BY AGENCE DESC")), left);
+    // What is shown now is what the data hold.
+    QStringList shown;
+    for (int r = 0; r < fx.source.rowCount(); ++r)
+        shown << fx.source.text(r, QStringLiteral("AGENCE")) + '|' + fx.source.text(r, QStringLiteral("TEL"));
+    shown.sort();
+    QCOMPARE(shown, (QStringList(left.rbegin(), left.rend())));
 }
 
 void TestRecordSource::groupedResultsAreReadOnly_data()
@@ -448,7 +463,8 @@ void TestRecordSource::groupedResultsAreReadOnly_data()
     QTest::newRow("distinct") << "SELECT DISTINCT PROVINCE FROM CODE " << 2;
     QTest::newRow("group by") << "SELECT REGION FROM CODE GROUP BY REGION" << 2;
     QTest::newRow("aggregate") << "SELECT max(AGENCE) AS AGENCE FROM CODE" << 1;
-    QTest::newRow("bare column beside an aggregate") << "SELECT AGENCE, count(*) FROM TELE" << 1;
+    if (!TestDatabase::onServer()) // the server refuses it
+        QTest::newRow("bare column beside an aggregate") << "SELECT AGENCE, count(*) FROM TELE" << 1;
     QTest::newRow("compound") << "SELECT AGENCE FROM CODE UNION SELECT AGENCE FROM TELE" << 2;
     QTest::newRow("table under another name") << "SELECT c.AGENCE FROM CODE c" << 2;
 }
@@ -480,9 +496,8 @@ void TestRecordSource::missingFileIsReportedThenFound()
     source.setRecordSource(QStringLiteral("select * from QRT "));
     const tavro::Status status = source.refresh();
     QVERIFY(!status.ok());
-    QVERIFY(status.message().contains(QDir::toNativeSeparators(db.path())));
-    QVERIFY(!QFile::exists(db.path()));
-    // The file arrives: the next refresh opens it.
+    QVERIFY(status.message().contains(db.name()));
+    // The data arrive: the next refresh opens them.
     db.create();
     db.insert("QRT", {"Allée des Cèdres", "20040", "Tazurellekt"});
     QVERIFY(source.refresh().ok());
@@ -504,10 +519,114 @@ void TestRecordSource::integrityStaysOkAfterWrites()
     QVERIFY(setField(source, QStringLiteral("QUARTIER"), QStringLiteral("ÉTOILE")));
     QVERIFY(source.update().ok());
     QVERIFY(source.deleteCurrent().ok());
+    QCOMPARE(db.rows(QStringLiteral("SELECT count(*) FROM QRT WHERE QUARTIER LIKE 'ruelle de l''école%'")), QStringList{"20"});
+    if (TestDatabase::onServer())
+        return;
     QProcess sqlite;
     sqlite.start(QStringLiteral("sqlite3"), {db.path(), QStringLiteral("PRAGMA integrity_check;")});
     QVERIFY2(sqlite.waitForFinished(), "the sqlite3 command line tool is needed");
     QCOMPARE(QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed(), QStringLiteral("ok"));
+}
+
+void TestRecordSource::twoCountersSaveOneRow_data()
+{
+    QTest::addColumn<QString>("secondColumn");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("same column") << "CPOSTALE" << true;
+    QTest::newRow("other column") << "REGION" << false;
+}
+
+void TestRecordSource::twoCountersSaveOneRow()
+{
+    QFETCH(QString, secondColumn);
+    QFETCH(bool, refused);
+    Offices fx;
+    QVERIFY(fx.show(QStringLiteral(" SELECT * FROM CODE ")).ok());
+    RecordSource second; // another counter, its own connection
+    load(second, fx.db, QStringLiteral(" SELECT * FROM CODE "));
+    QVERIFY(setField(fx.source, QStringLiteral("CPOSTALE"), QStringLiteral("30070")));
+    QVERIFY(setField(second, secondColumn, QStringLiteral("39999")));
+    QVERIFY(fx.source.update().ok());
+    const tavro::Status status = second.update();
+    QCOMPARE(status.fault(), refused ? tavro::Fault::Conflict : tavro::Fault::None);
+    QCOMPARE(second.hasPendingChanges(), refused);
+    QCOMPARE(second.text(0, secondColumn), QStringLiteral("39999"));
+    QCOMPARE(fx.db.rows(QStringLiteral("SELECT CPOSTALE, REGION FROM CODE WHERE AGENCE = 'ZOLT IFRASSEN GARE'")),
+             QStringList{refused ? "30070|DR CENTRE" : "30070|39999"});
+}
+
+void TestRecordSource::failureMidSaveLeavesNoHalfRow()
+{
+    // The second table of the join fails its write after the first was
+    // written: on the server the session is ended there and then.
+    Offices fx;
+    QVERIFY(fx.show(kJoin + QStringLiteral("ORDER BY CODE.AGENCE")).ok());
+    fx.db.exec(TestDatabase::onServer()
+                   ? QStringLiteral("CREATE FUNCTION cut() RETURNS trigger LANGUAGE plpgsql AS "
+                                    "$$ BEGIN PERFORM pg_terminate_backend(pg_backend_pid()); RETURN NEW; END $$; "
+                                    "CREATE TRIGGER cut BEFORE UPDATE ON TELE FOR EACH ROW EXECUTE FUNCTION cut()")
+                   : QStringLiteral("CREATE TRIGGER cut BEFORE UPDATE ON TELE BEGIN SELECT RAISE(ABORT, 'cut'); END"));
+    QVERIFY(setField(fx.source, QStringLiteral("CPOSTALE"), QStringLiteral("40050")));
+    QVERIFY(setField(fx.source, QStringLiteral("TEL"), QStringLiteral("0500-777777")));
+    const tavro::Status status = fx.source.update();
+    QVERIFY(!status.ok());
+    QVERIFY2(status.message().contains(QStringLiteral("vos saisies sont conservées")), qPrintable(status.message()));
+    QCOMPARE(fx.source.text(0, QStringLiteral("CPOSTALE")), QStringLiteral("40050"));
+    QCOMPARE(fx.source.text(0, QStringLiteral("TEL")), QStringLiteral("0500-777777"));
+    QCOMPARE(fx.db.rows(QStringLiteral("SELECT CPOSTALE FROM CODE WHERE AGENCE LIKE 'kirb%'")), QStringList{"40040"});
+
+    // Then the server restarts under an idle window: the next actions
+    // open the connection again and go through.
+    fx.db.exec(QStringLiteral("DROP TRIGGER cut") + (TestDatabase::onServer() ? QStringLiteral(" ON TELE") : QString()));
+    fx.db.cutConnections();
+    QVERIFY(fx.source.update().ok());
+    QCOMPARE(fx.db.rows(QStringLiteral("SELECT CODE.CPOSTALE, TEL FROM CODE, TELE WHERE CODE.AGENCE = TELE.AGENCE "
+                                       "AND CODE.AGENCE LIKE 'kirb%'")),
+             QStringList{"40050|0500-777777"});
+    fx.db.cutConnections();
+    QVERIFY(fx.source.refresh().ok());
+}
+
+void TestRecordSource::unreachableServerIsNamed_data()
+{
+    QTest::addColumn<QString>("address"); // %1: a port on this machine, %2: the test database
+    QTest::addColumn<bool>("listening");  // something listens there and never answers
+    QTest::addColumn<QString>("says");
+    QTest::newRow("closed port, password in the address")
+        << "postgresql://guichet:secret@127.0.0.1:%1/tavro?connect_timeout=2" << false << "a échoué";
+    QTest::newRow("silent server") << "host=127.0.0.1 port=%1 dbname=tavro password=secret connect_timeout=2" << true
+                                   << "a échoué";
+    if (!TestDatabase::onServer())
+        return;
+    QTest::newRow("password unknown") << "%2 user=tavro_password" << false << "demande un mot de passe";
+    QTest::newRow("password refused") << "%2 user=tavro_password password=secret" << false << "a refusé le mot de passe";
+}
+
+void TestRecordSource::unreachableServerIsNamed()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, listening);
+    QFETCH(QString, says);
+    TestDatabase db;
+    const bool ours = address.contains("%2");
+    if (ours)
+        db.create();
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    const quint16 port = server.serverPort();
+    if (!listening)
+        server.close();
+    qputenv("PGPASSFILE", "/nonexistent"); // no password but the one given
+    RecordSource source;
+    source.setDatabase(address.replace("%1", QString::number(port)).replace("%2", db.path()));
+    source.setRecordSource(QStringLiteral("select * from QRT "));
+    const tavro::Status status = source.refresh();
+    QCOMPARE(status.fault(), tavro::Fault::Unavailable);
+    const QString message = status.message();
+    QVERIFY2(message.contains(says), qPrintable(message));
+    QVERIFY(!message.contains("secret") && !status.detail().contains("secret"));
+    if (!ours)
+        QVERIFY2(message.contains(QStringLiteral("tavro sur le serveur 127.0.0.1 (port %1)").arg(port)), qPrintable(message));
 }
 
 QTEST_GUILESS_MAIN(TestRecordSource)

@@ -449,9 +449,9 @@ private Q_SLOTS:
         // A server no one answers for (a closed port on this machine).
         QTest::newRow("server, password not shown") << "postgresql://guichet:s3cret@127.0.0.1:9/tavro" << none << none << none
                                                     << "0 ligne(s), 0 agence(s)"
-                                                    << QStringList{"La connexion à la base de données tavro sur le serveur 127.0.0.1 a échoué."};
+                                                    << QStringList{"La connexion à la base de données tavro sur le serveur 127.0.0.1 (port 9) a échoué."};
         QTest::newRow("server as key=value") << none << "host=127.0.0.1 port=9 password=s3cret dbname=tavro" << none << none
-                                             << "0 ligne(s), 0 agence(s)" << QStringList{"La connexion à la base de données tavro sur le serveur 127.0.0.1 a échoué."};
+                                             << "0 ligne(s), 0 agence(s)" << QStringList{"La connexion à la base de données tavro sur le serveur 127.0.0.1 (port 9) a échoué."};
     }
 
     void oneDatabaseForEveryConnection()
