@@ -93,6 +93,8 @@ private Q_SLOTS:
     void unreachableServerIsNamed_data();
     void unreachableServerIsNamed();
     void integrityStaysOkAfterWrites();
+    void frozenServerIsLeft_data();
+    void frozenServerIsLeft();
     void replacedFileIsReadAnew_data();
     void replacedFileIsReadAnew();
 };
@@ -635,30 +637,50 @@ void TestRecordSource::failureMidSaveLeavesNoHalfRow()
     QVERIFY(fx.source.refresh().ok());
 }
 
+// clang-format off
 void TestRecordSource::unreachableServerIsNamed_data()
 {
     QTest::addColumn<QString>("address"); // %1: a port on this machine, %2: the test database
     QTest::addColumn<bool>("listening");  // something listens there and never answers
+    QTest::addColumn<QString>("prepare"); // done to the test database first (%3: its name)
     QTest::addColumn<QString>("says");
+    QTest::addColumn<tavro::Fault>("fault");
+    const auto unavailable = tavro::Fault::Unavailable;
     QTest::newRow("closed port, password in the address")
-        << "postgresql://guichet:secret@127.0.0.1:%1/tavro?connect_timeout=2" << false << "a échoué";
-    QTest::newRow("silent server") << "host=127.0.0.1 port=%1 dbname=tavro password=secret connect_timeout=2" << true
-                                   << "a échoué";
+        << "postgresql://guichet:secret@127.0.0.1:%1/tavro?connect_timeout=2" << false << "" << "a échoué" << unavailable;
+    QTest::newRow("silent server") << "host=127.0.0.1 port=%1 dbname=tavro password=secret connect_timeout=2" << true << ""
+                                   << "a échoué" << unavailable;
     if (!TestDatabase::onServer())
         return;
-    QTest::newRow("password unknown") << "%2 user=tavro_password" << false << "demande un mot de passe";
-    QTest::newRow("password refused") << "%2 user=tavro_password password=secret" << false << "a refusé le mot de passe";
+    QTest::newRow("password unknown") << "%2 user=tavro_password" << false << "" << "demande un mot de passe" << unavailable;
+    QTest::newRow("password refused") << "%2 user=tavro_password password=secret" << false << ""
+                                      << "a refusé le mot de passe" << unavailable;
+    // Refused once in: the password, if any, was right.
+    QTest::newRow("database missing") << "%2_absent" << false << "" << "n'existe pas" << unavailable;
+    QTest::newRow("CONNECT revoked") << "%2 user=tavro_reader" << false << "REVOKE CONNECT ON DATABASE %3 FROM PUBLIC"
+                                     << "pas le droit de se connecter" << unavailable;
+    QTest::newRow("role that may not log in, password right") << "%2 user=tavro_nologin password=juste" << false << ""
+                                                              << "n'accepte pas de connexion de votre compte" << unavailable;
+    QTest::newRow("every connection taken") << "%2 user=tavro_reader" << false << "ALTER DATABASE %3 CONNECTION LIMIT 0"
+                                            << "toutes les connexions" << tavro::Fault::Busy;
+    QTest::newRow("role that may not read") << "%2 user=tavro_reader" << false << "REVOKE SELECT ON QRT FROM tavro_reader"
+                                            << "pas le droit de consulter" << tavro::Fault::ReadOnly;
 }
+// clang-format on
 
 void TestRecordSource::unreachableServerIsNamed()
 {
     QFETCH(QString, address);
     QFETCH(bool, listening);
+    QFETCH(QString, prepare);
     QFETCH(QString, says);
+    QFETCH(tavro::Fault, fault);
     TestDatabase db;
     const bool ours = address.contains("%2");
     if (ours)
         db.create();
+    if (!prepare.isEmpty())
+        db.exec(QString(prepare).replace("%3", db.name()));
     QTcpServer server;
     QVERIFY(server.listen(QHostAddress::LocalHost));
     const quint16 port = server.serverPort();
@@ -669,12 +691,46 @@ void TestRecordSource::unreachableServerIsNamed()
     source.setDatabase(address.replace("%1", QString::number(port)).replace("%2", db.path()));
     source.setRecordSource(QStringLiteral("select * from QRT "));
     const tavro::Status status = source.refresh();
-    QCOMPARE(status.fault(), tavro::Fault::Unavailable);
+    QCOMPARE(status.fault(), fault);
     const QString message = status.message();
     QVERIFY2(message.contains(says), qPrintable(message));
     QVERIFY(!message.contains("secret") && !status.detail().contains("secret"));
+    if (!says.contains("mot de passe"))
+        QVERIFY2(!message.contains("mot de passe") && !message.contains("pgpass"), qPrintable(message));
     if (!ours)
         QVERIFY2(message.contains(QStringLiteral("tavro sur le serveur 127.0.0.1 (port %1)").arg(port)), qPrintable(message));
+}
+
+void TestRecordSource::frozenServerIsLeft_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("search") << "search";
+    QTest::newRow("save") << "save";
+}
+
+void TestRecordSource::frozenServerIsLeft()
+{
+    if (!TestDatabase::onServer())
+        QSKIP("a file has no server process to stop");
+    QFETCH(QString, operation);
+    const bool save = operation == "save";
+    Offices fx;
+    QVERIFY(fx.show(QStringLiteral("select * from TELE")).ok());
+    if (save)
+        QVERIFY(setField(fx.source, QStringLiteral("TEL"), QStringLiteral("0500-999999")));
+    // The window's server process stops answering; left alone, it would
+    // answer again a minute later, long after its own time limits.
+    auto frozen = fx.db.freezeSessions(60);
+    fx.source.setRecordSource(QStringLiteral(" select * from TELE"));
+    const tavro::Status status = save ? fx.source.update() : fx.source.refresh();
+    QCOMPARE(status.fault(), tavro::Fault::Unavailable);
+    QVERIFY2(status.message().contains(QStringLiteral("ne répond pas")), qPrintable(status.message()));
+    QCOMPARE(fx.source.recordCount(), qint64(2));
+    QCOMPARE(fx.source.hasPendingChanges(), save);
+    frozen.reset(); // it goes on, and finds its clerk gone
+    const tavro::Status again = save ? fx.source.update() : fx.source.refresh();
+    QVERIFY2(again.ok(), qPrintable(again.message()));
+    QCOMPARE(fx.db.rows(QStringLiteral("SELECT count(*) FROM TELE WHERE TEL = '0500-999999'")), QStringList{save ? "1" : "0"});
 }
 
 void TestRecordSource::replacedFileIsReadAnew_data()
