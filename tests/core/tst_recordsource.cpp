@@ -11,6 +11,8 @@
 #include <QTcpServer>
 #include <QtTest>
 
+#include <thread>
+
 using tavro::RecordSource;
 using tavro::test::TestDatabase;
 
@@ -94,10 +96,15 @@ private Q_SLOTS:
     void missingFileIsReportedThenFound();
     void twoCountersSaveOneRow_data();
     void twoCountersSaveOneRow();
+    void failureMidSaveLeavesNoHalfRow_data();
     void failureMidSaveLeavesNoHalfRow();
     void unreachableServerIsNamed_data();
     void unreachableServerIsNamed();
     void integrityStaysOkAfterWrites();
+    void frozenServerIsLeft_data();
+    void frozenServerIsLeft();
+    void replacedFileIsReadAnew_data();
+    void replacedFileIsReadAnew();
 };
 
 void TestRecordSource::loadsEveryRowWithExactCount_data()
@@ -276,14 +283,17 @@ void TestRecordSource::otherUsersChangeRefusesUpdate()
 void TestRecordSource::lockedFileLosesNothing_data()
 {
     QTest::addColumn<QString>("operation");
-    QTest::newRow("update") << "update";
-    QTest::newRow("new row") << "new";
-    QTest::newRow("delete") << "delete";
+    QTest::addColumn<bool>("released"); // the other counter is done while this one waits
+    for (const char *operation : {"update", "new", "delete"}) {
+        QTest::addRow("%s", operation) << operation << false;
+        QTest::addRow("%s, freed while waiting", operation) << operation << true;
+    }
 }
 
 void TestRecordSource::lockedFileLosesNothing()
 {
     QFETCH(QString, operation);
+    QFETCH(bool, released);
     Offices fx;
     QVERIFY(fx.show(QStringLiteral("select * from TELE")).ok());
     if (operation == QLatin1String("new"))
@@ -293,10 +303,20 @@ void TestRecordSource::lockedFileLosesNothing()
 
     // Another counter in the middle of writing. A server locks the rows
     // only: adding one does not wait.
+    // A save waits for it from its start (a file's write lock taken
+    // first), not only for the rows it writes after reading others.
     auto hold = fx.db.holdForWriting("TELE");
-    const bool waits = !(operation == QLatin1String("new") && TestDatabase::onServer());
+    std::thread other;
+    if (released)
+        other = std::thread([&hold] {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            hold.reset();
+        });
+    const bool waits = !released && !(operation == QLatin1String("new") && TestDatabase::onServer());
     const tavro::Status status = operation == QLatin1String("delete") ? fx.source.deleteCurrent() : fx.source.update();
-    QCOMPARE(status.ok(), !waits);
+    if (other.joinable())
+        other.join();
+    QVERIFY2(status.ok() == !waits, qPrintable(status.message()));
     if (waits) {
         QCOMPARE(status.fault(), tavro::Fault::Busy);
         QVERIFY2(status.message().contains(QStringLiteral("autre poste")), qPrintable(status.message()));
@@ -305,8 +325,9 @@ void TestRecordSource::lockedFileLosesNothing()
     hold.reset(); // rolled back: the rows are free again
 
     if (operation == QLatin1String("delete")) {
-        QCOMPARE(fx.source.recordCount(), qint64(2));
-        QVERIFY(fx.source.deleteCurrent().ok());
+        QCOMPARE(fx.source.recordCount(), qint64(released ? 1 : 2));
+        if (!released)
+            QVERIFY(fx.source.deleteCurrent().ok());
         QCOMPARE(fx.db.rows(QStringLiteral("SELECT count(*) FROM TELE")), QStringList{"1"});
         return;
     }
@@ -447,14 +468,14 @@ void TestRecordSource::deleteRemovesFirstTablesRowOnly()
 // clang-format off
 void TestRecordSource::deleteMeetsAColleague_data()
 {
-    QTest::addColumn<QString>("otherSql");
+    QTest::addColumn<QStringList>("otherSql");
     QTest::addColumn<QString>("says");
     QTest::addColumn<QStringList>("left"); // AGENCE, TEL of TELE afterwards, and the rows shown
-    QTest::newRow("deleted meanwhile") << "DELETE FROM TELE WHERE TEL = '0500-111111'" << "déjà été supprimé"
+    QTest::newRow("deleted meanwhile") << QStringList{"DELETE FROM TELE WHERE TEL = '0500-111111'"} << "déjà été supprimé"
                                        << QStringList{"KIRB TIZNOUK PORT|0500-222222"};
-    QTest::newRow("changed meanwhile") << "UPDATE TELE SET TEL = '0500-111119' WHERE TEL = '0500-111111'" << "modifié"
+    QTest::newRow("changed meanwhile") << QStringList{"UPDATE TELE SET TEL = '0500-111119' WHERE TEL = '0500-111111'"} << "modifié"
                                        << QStringList{"ZOLT IFRASSEN GARE|0500-111119", "KIRB TIZNOUK PORT|0500-222222"};
-    QTest::newRow("only the case changed") << "UPDATE TELE SET ADRESSE = '3, RUE DES POTIERS' WHERE TEL = '0500-111111'"
+    QTest::newRow("only the case changed") << QStringList{"UPDATE TELE SET ADRESSE = '3, RUE DES POTIERS' WHERE TEL = '0500-111111'"}
                                            << "modifié"
                                            << QStringList{"ZOLT IFRASSEN GARE|0500-111111", "KIRB TIZNOUK PORT|0500-222222"};
 }
@@ -462,12 +483,13 @@ void TestRecordSource::deleteMeetsAColleague_data()
 
 void TestRecordSource::deleteMeetsAColleague()
 {
-    QFETCH(QString, otherSql);
+    QFETCH(QStringList, otherSql);
     QFETCH(QString, says);
     QFETCH(QStringList, left);
     Offices fx;
     QVERIFY(fx.show(QStringLiteral("select * from TELE")).ok());
-    fx.db.exec(otherSql);
+    for (const QString &sql : otherSql)
+        fx.db.exec(sql);
     const tavro::Status status = fx.source.deleteCurrent();
     QCOMPARE(status.fault(), tavro::Fault::Conflict);
     QVERIFY2(status.message().contains(says), qPrintable(status.message()));
@@ -671,17 +693,31 @@ void TestRecordSource::twoCountersSaveOneRow()
              QStringList{refused ? "30070|DR CENTRE" : "30070|39999"});
 }
 
+void TestRecordSource::failureMidSaveLeavesNoHalfRow_data()
+{
+    QTest::addColumn<bool>("once"); // the second write fails the first time only
+    QTest::newRow("every time") << false;
+    // A connection lost in the middle of a save is not opened again to send
+    // the rest outside the save's transaction.
+    if (TestDatabase::onServer())
+        QTest::newRow("connection lost once") << true;
+}
+
 void TestRecordSource::failureMidSaveLeavesNoHalfRow()
 {
     // The second table of the join fails its write after the first was
     // written: on the server the session is ended there and then.
+    QFETCH(bool, once);
     Offices fx;
     QVERIFY(fx.show(kJoin + QStringLiteral("ORDER BY CODE.AGENCE")).ok());
-    fx.db.exec(TestDatabase::onServer()
-                   ? QStringLiteral("CREATE FUNCTION cut() RETURNS trigger LANGUAGE plpgsql AS "
-                                    "$$ BEGIN PERFORM pg_terminate_backend(pg_backend_pid()); RETURN NEW; END $$; "
-                                    "CREATE TRIGGER cut BEFORE UPDATE ON TELE FOR EACH ROW EXECUTE FUNCTION cut()")
-                   : QStringLiteral("CREATE TRIGGER cut BEFORE UPDATE ON TELE BEGIN SELECT RAISE(ABORT, 'cut'); END"));
+    fx.db.exec(
+        TestDatabase::onServer()
+            ? QStringLiteral("CREATE SEQUENCE cuts; CREATE FUNCTION cut() RETURNS trigger LANGUAGE plpgsql AS "
+                             "$$ BEGIN IF nextval('cuts') = 1 OR NOT %1 THEN PERFORM pg_terminate_backend(pg_backend_pid()); "
+                             "END IF; RETURN NEW; END $$; "
+                             "CREATE TRIGGER cut BEFORE UPDATE ON TELE FOR EACH ROW EXECUTE FUNCTION cut()")
+                  .arg(once ? "true" : "false")
+            : QStringLiteral("CREATE TRIGGER cut BEFORE UPDATE ON TELE BEGIN SELECT RAISE(ABORT, 'cut'); END"));
     QVERIFY(setField(fx.source, QStringLiteral("CPOSTALE"), QStringLiteral("40050")));
     QVERIFY(setField(fx.source, QStringLiteral("TEL"), QStringLiteral("0500-777777")));
     const tavro::Status status = fx.source.update();
@@ -689,7 +725,9 @@ void TestRecordSource::failureMidSaveLeavesNoHalfRow()
     QVERIFY2(status.message().contains(QStringLiteral("vos saisies sont conservées")), qPrintable(status.message()));
     QCOMPARE(fx.source.text(0, QStringLiteral("CPOSTALE")), QStringLiteral("40050"));
     QCOMPARE(fx.source.text(0, QStringLiteral("TEL")), QStringLiteral("0500-777777"));
-    QCOMPARE(fx.db.rows(QStringLiteral("SELECT CPOSTALE FROM CODE WHERE AGENCE LIKE 'kirb%'")), QStringList{"40040"});
+    QCOMPARE(fx.db.rows(QStringLiteral("SELECT CODE.CPOSTALE, TEL FROM CODE, TELE WHERE CODE.AGENCE = TELE.AGENCE "
+                                       "AND CODE.AGENCE LIKE 'kirb%'")),
+             QStringList{"40040|0500-222222"});
 
     // Then the server restarts under an idle window: the next actions
     // open the connection again and go through.
@@ -703,30 +741,50 @@ void TestRecordSource::failureMidSaveLeavesNoHalfRow()
     QVERIFY(fx.source.refresh().ok());
 }
 
+// clang-format off
 void TestRecordSource::unreachableServerIsNamed_data()
 {
     QTest::addColumn<QString>("address"); // %1: a port on this machine, %2: the test database
     QTest::addColumn<bool>("listening");  // something listens there and never answers
+    QTest::addColumn<QString>("prepare"); // done to the test database first (%3: its name)
     QTest::addColumn<QString>("says");
+    QTest::addColumn<tavro::Fault>("fault");
+    const auto unavailable = tavro::Fault::Unavailable;
     QTest::newRow("closed port, password in the address")
-        << "postgresql://guichet:secret@127.0.0.1:%1/tavro?connect_timeout=2" << false << "a échoué";
-    QTest::newRow("silent server") << "host=127.0.0.1 port=%1 dbname=tavro password=secret connect_timeout=2" << true
-                                   << "a échoué";
+        << "postgresql://guichet:secret@127.0.0.1:%1/tavro?connect_timeout=2" << false << "" << "a échoué" << unavailable;
+    QTest::newRow("silent server") << "host=127.0.0.1 port=%1 dbname=tavro password=secret connect_timeout=2" << true << ""
+                                   << "a échoué" << unavailable;
     if (!TestDatabase::onServer())
         return;
-    QTest::newRow("password unknown") << "%2 user=tavro_password" << false << "demande un mot de passe";
-    QTest::newRow("password refused") << "%2 user=tavro_password password=secret" << false << "a refusé le mot de passe";
+    QTest::newRow("password unknown") << "%2 user=tavro_password" << false << "" << "demande un mot de passe" << unavailable;
+    QTest::newRow("password refused") << "%2 user=tavro_password password=secret" << false << ""
+                                      << "a refusé le mot de passe" << unavailable;
+    // Refused once in: the password, if any, was right.
+    QTest::newRow("database missing") << "%2_absent" << false << "" << "n'existe pas" << unavailable;
+    QTest::newRow("CONNECT revoked") << "%2 user=tavro_reader" << false << "REVOKE CONNECT ON DATABASE %3 FROM PUBLIC"
+                                     << "pas le droit de se connecter" << unavailable;
+    QTest::newRow("role that may not log in, password right") << "%2 user=tavro_nologin password=juste" << false << ""
+                                                              << "n'accepte pas de connexion de votre compte" << unavailable;
+    QTest::newRow("every connection taken") << "%2 user=tavro_reader" << false << "ALTER DATABASE %3 CONNECTION LIMIT 0"
+                                            << "toutes les connexions" << tavro::Fault::Busy;
+    QTest::newRow("role that may not read") << "%2 user=tavro_reader" << false << "REVOKE SELECT ON QRT FROM tavro_reader"
+                                            << "pas le droit de consulter" << tavro::Fault::ReadOnly;
 }
+// clang-format on
 
 void TestRecordSource::unreachableServerIsNamed()
 {
     QFETCH(QString, address);
     QFETCH(bool, listening);
+    QFETCH(QString, prepare);
     QFETCH(QString, says);
+    QFETCH(tavro::Fault, fault);
     TestDatabase db;
     const bool ours = address.contains("%2");
     if (ours)
         db.create();
+    if (!prepare.isEmpty())
+        db.exec(QString(prepare).replace("%3", db.name()));
     QTcpServer server;
     QVERIFY(server.listen(QHostAddress::LocalHost));
     const quint16 port = server.serverPort();
@@ -737,12 +795,103 @@ void TestRecordSource::unreachableServerIsNamed()
     source.setDatabase(address.replace("%1", QString::number(port)).replace("%2", db.path()));
     source.setRecordSource(QStringLiteral("select * from QRT "));
     const tavro::Status status = source.refresh();
-    QCOMPARE(status.fault(), tavro::Fault::Unavailable);
+    QCOMPARE(status.fault(), fault);
     const QString message = status.message();
     QVERIFY2(message.contains(says), qPrintable(message));
     QVERIFY(!message.contains("secret") && !status.detail().contains("secret"));
+    if (!says.contains("mot de passe"))
+        QVERIFY2(!message.contains("mot de passe") && !message.contains("pgpass"), qPrintable(message));
     if (!ours)
         QVERIFY2(message.contains(QStringLiteral("tavro sur le serveur 127.0.0.1 (port %1)").arg(port)), qPrintable(message));
+}
+
+void TestRecordSource::frozenServerIsLeft_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("search") << "search";
+    QTest::newRow("save") << "save";
+}
+
+void TestRecordSource::frozenServerIsLeft()
+{
+    if (!TestDatabase::onServer())
+        QSKIP("a file has no server process to stop");
+    QFETCH(QString, operation);
+    const bool save = operation == "save";
+    Offices fx;
+    QVERIFY(fx.show(QStringLiteral("select * from TELE")).ok());
+    if (save)
+        QVERIFY(setField(fx.source, QStringLiteral("TEL"), QStringLiteral("0500-999999")));
+    // The window's server process stops answering; left alone, it would
+    // answer again a minute later, long after its own time limits.
+    auto frozen = fx.db.freezeSessions(60);
+    fx.source.setRecordSource(QStringLiteral(" select * from TELE"));
+    const tavro::Status status = save ? fx.source.update() : fx.source.refresh();
+    QCOMPARE(status.fault(), tavro::Fault::Unavailable);
+    QVERIFY2(status.message().contains(QStringLiteral("ne répond pas")), qPrintable(status.message()));
+    QCOMPARE(fx.source.recordCount(), qint64(2));
+    QCOMPARE(fx.source.hasPendingChanges(), save);
+    frozen.reset(); // it goes on, and finds its clerk gone
+    const tavro::Status again = save ? fx.source.update() : fx.source.refresh();
+    QVERIFY2(again.ok(), qPrintable(again.message()));
+    QCOMPARE(fx.db.rows(QStringLiteral("SELECT count(*) FROM TELE WHERE TEL = '0500-999999'")), QStringList{save ? "1" : "0"});
+}
+
+void TestRecordSource::replacedFileIsReadAnew_data()
+{
+    QTest::addColumn<QString>("operation"); // the first to meet the file replaced
+    QTest::newRow("search") << "search";
+    QTest::newRow("save") << "save";
+    QTest::newRow("new row") << "new";
+    QTest::newRow("delete") << "delete";
+}
+
+void TestRecordSource::replacedFileIsReadAnew()
+{
+    if (TestDatabase::onServer())
+        QSKIP("a server's database is not a file another can be put in the place of");
+    QFETCH(QString, operation);
+    Offices fx;
+    QVERIFY(fx.show(QStringLiteral("select * from TELE")).ok());
+    const bool typing = operation == "save" || operation == "new";
+    if (operation == "new")
+        QVERIFY(fx.source.addNew().ok());
+    if (typing)
+        QVERIFY(setField(fx.source, QStringLiteral("TEL"), QStringLiteral("0500-999999")));
+    TestDatabase other; // the conversion run again: one office
+    other.create();
+    other.insert("TELE", {"ZOLT TIGZIRT PLAGE", "0500-333333", "TIGZIRT", "DR EST", QVariant(), QVariant()});
+    fx.db.replaceWith(other);
+    const QStringList now = fx.db.rows(QStringLiteral("SELECT * FROM TELE"));
+
+    const auto attempt = [&] {
+        return operation == "search"   ? fx.source.refresh()
+               : operation == "delete" ? fx.source.deleteCurrent()
+                                       : fx.source.update();
+    };
+    for (int twice = 0; twice < 2; ++twice) { // nothing reaches the new file, however often tried
+        const tavro::Status status = attempt();
+        QCOMPARE(status.fault(), tavro::Fault::Replaced); // never "lecture seule"
+        QVERIFY2(status.message().contains(QStringLiteral("a été remplacé")), qPrintable(status.message()));
+        QVERIFY(status.message().contains(fx.db.name()));
+        if (typing)
+            QVERIFY2(status.message().contains(QStringLiteral("vos saisies sont conservées")), qPrintable(status.message()));
+        QVERIFY(fx.source.isStale());
+        QCOMPARE(fx.source.recordCount(), qint64(2)); // the rows shown stay, and the typing
+        QCOMPARE(fx.source.hasPendingChanges(), typing);
+        if (typing)
+            QCOMPARE(fx.source.text(fx.source.currentRow(), QStringLiteral("TEL")), QStringLiteral("0500-999999"));
+        QCOMPARE(fx.db.rows(QStringLiteral("SELECT * FROM TELE")), now);
+        if (operation == "search")
+            break; // a search marks the rows stale; the next reads the new file
+    }
+    fx.source.cancelPendingChanges();
+    QVERIFY(fx.source.refresh().ok());
+    QVERIFY(!fx.source.isStale());
+    QCOMPARE(fx.source.recordCount(), qint64(1));
+    QVERIFY(setField(fx.source, QStringLiteral("TEL"), QStringLiteral("0500-444444")));
+    QVERIFY(fx.source.update().ok());
+    QCOMPARE(fx.db.rows(QStringLiteral("SELECT AGENCE, TEL FROM TELE")), QStringList{"ZOLT TIGZIRT PLAGE|0500-444444"});
 }
 
 QTEST_GUILESS_MAIN(TestRecordSource)
